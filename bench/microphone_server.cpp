@@ -120,7 +120,7 @@ public:
         Clock::time_point t0{};
         while ((t0 = m_mouth.saidFrom()) == Clock::time_point{})
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The pipe takes a block of 10 ms at once, where a microphone hands
+        // The pipe takes a block of 5 ms at once, where a microphone hands
         // over what it heard at the block's end: each sample counts as sung
         // a block before its block went in.
         const auto at = [&](double samples) {

@@ -18,7 +18,8 @@ std::unique_ptr<PulseCapture> PulseCapture::open(std::shared_ptr<PulseLink> link
     if (s) {
         pa_stream_set_state_callback(s, &PulseCapture::onState, capture.get());
         pa_stream_set_read_callback(s, &PulseCapture::onRead, capture.get());
-        // Blocks of 10 ms: an answer is heard that much after it was sung at most.
+        // Blocks of 5 ms, a hop each: an answer waits no longer for the block it
+        // was judged in, and the source itself hands over as often.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);

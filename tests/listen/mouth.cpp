@@ -121,7 +121,7 @@ void Mouth::speak() {
         }
         if (::write(m_fd, block.data(), block.size() * sizeof(float)) < 0 && errno != EAGAIN)
             return;
-        next += std::chrono::milliseconds(10);
+        next += std::chrono::microseconds(long(1e6 * double(Block) / Rate));
         std::this_thread::sleep_until(next);
     }
 }

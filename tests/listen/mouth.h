@@ -12,12 +12,13 @@
 #include <QString>
 
 // A microphone of the sound server's: a pipe source (PULSE_SERVER's server)
-// and a thread that writes into it in real time, 10 ms at a time, silence
+// and a thread that writes into it in real time, 5 ms at a time (as a
+// microphone hands over at the latency the capture asks for), silence
 // while there is nothing to say. Mono float at 48 kHz.
 class Mouth {
 public:
     static constexpr double Rate = 48000;
-    static constexpr std::size_t Block = 480; // 10 ms
+    static constexpr std::size_t Block = 240; // 5 ms
 
     // `dir` holds the pipe; `source` is the source's name; made the server's
     // default source when `asDefault`.
