@@ -7,6 +7,9 @@
 // from noise and speech, the latency from the note's onset to its judgement
 // and the CPU the listening costs. A measurement, not a test:
 //   QVB_LISTEN_SOUNDFONT=/path/FluidR3_GM.sf2 build/listen_bench
+// LISTEN_LOW=1 prints each note's latency from C to B; `listen_bench speech
+// VOICE FROM TO` prints the pitch track of the German speech in that voice
+// between FROM and TO seconds.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +96,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s does not load.\n", soundFont.c_str());
         return 2;
     }
+    if (argc > 4 && std::string(argv[1]) == "speech") {
+        const double rate = synth->sampleRate();
+        std::vector<float> speech;
+        while (double(speech.size()) < 60 * rate) {
+            auto more = germanSpeech(GermanPassage, rate, argv[2], 50);
+            if (more.empty())
+                return 2;
+            speech.insert(speech.end(), more.begin(), more.end());
+        }
+        speech.resize(std::size_t(60 * rate));
+        scaleToPeak(speech, -6);
+        const double from = std::atof(argv[3]), to = std::atof(argv[4]);
+        ListeningRules rules;
+        auto bank = PitchBank::create(rate, rules.lowestNote, rules.speakingBelow,
+                                      rules.minConfidenceAboveSpeaking);
+        bank->feed(speech.data(), speech.size(), [&](const PitchFrame& f) {
+            const double t = double(f.endSample) / rate;
+            if (t < from || t > to)
+                return;
+            const NearestKey key = nearestKey(f.hz);
+            std::printf("%8.3f s %8.2f Hz (%d %+4.0f ct) conf %.3f level %6.1f dB\n", t, f.hz,
+                        key.note, key.cents, f.confidence, f.levelDb);
+        });
+        return 0;
+    }
     if (argc > 2)
         return printTrack(*synth, argc, argv);
     const double rate = synth->sampleRate();
@@ -160,6 +188,9 @@ int main(int argc, char** argv) {
                             programLatency.push_back(latencyMs);
                         else if (key < 48)
                             programLow.push_back(latencyMs);
+                        if (key < 48 && std::getenv("LISTEN_LOW"))
+                            std::printf("  low: %s %d v%d%s %.0f ms\n", program.name, key, velocity,
+                                        vibrato ? " vibrato" : "", latencyMs);
                         (key < 48   ? latencyLow
                          : key < 60 ? latencyMid
                                     : latencyHigh)

@@ -9,7 +9,10 @@
 //   note or not, and how long after the voice began.
 // A measurement, not a test:
 //   QVB_LISTEN_SOUNDFONT=/path/FluidR3_GM.sf2 build/bench/microphone_bench
-// MICROPHONE_OVER_ONLY=1 measures the pupil over the game's note alone.
+// MICROPHONE_OVER_ONLY=1 measures the pupil over the game's note alone;
+// MICROPHONE_OVER_TAKES=N hears each of those N times, each take shifted
+// within a block and the game falling silent 0-2 blocks late, as through a
+// sound server.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,14 +52,15 @@ struct Room {
                                         choices, rules);
         input->start();
     }
-    // `echo` is the game's note, sent `sentAt` samples in; once the input asks
-    // for silence the game falls silent and only `voice` is heard.
+    // `echo` is the game's note, sent `sentAt` samples in; `lag` blocks after
+    // the input asks for silence the game falls silent and only `voice` is heard.
     void hear(int gameNote, const std::vector<float>& echo, std::size_t sentAt,
-              const std::vector<float>& voice) {
+              const std::vector<float>& voice, int lag = 0) {
         const std::size_t n = std::max(echo.size(), voice.size());
         const std::size_t block = 480;
         std::vector<float> part(block);
         bool sent = false, silent = false;
+        int silentIn = -1;
         for (std::size_t at = 0; at < n; at += block) {
             const std::size_t count = std::min(block, n - at);
             if (!sent && at >= sentAt) {
@@ -66,16 +70,20 @@ struct Room {
             for (std::size_t i = 0; i < count; ++i) {
                 const std::size_t k = at + i;
                 part[i] = (k < voice.size() ? voice[k] : 0.0f) +
-                          (!silent && k < echo.size() ? echo[k] : 0.0f);
+                          (silentIn != 0 && k < echo.size() ? echo[k] : 0.0f);
             }
             heard.at = at + count;
             const double start = threadCpuSeconds();
             input->hear(part.data(), count);
             cpu += threadCpuSeconds() - start;
+            if (silentIn > 0)
+                --silentIn;
             if (input->wantsSilence()) {
                 ++silencings;
-                if (!silent)
+                if (!silent) {
                     silencedAt = at + count;
+                    silentIn = lag;
+                }
                 silent = true;
                 input->outputSent(0xB0 | 0x78u << 8);
             }
@@ -141,7 +149,9 @@ int main() {
                 "%d silenced for nothing\n",
                 notes, answered, silenced);
 
-    // A pupil singing over the game's note.
+    // A pupil singing over the game's note; MICROPHONE_OVER_TAKES=N hears each N times.
+    const char* takesText = std::getenv("MICROPHONE_OVER_TAKES");
+    const int takes = takesText ? std::max(1, std::atoi(takesText)) : 1;
     const int singers[] = {52, 53}; // "Choir Aahs", "Voice Oohs"
     const int intervals[] = {-5, 2, 7, 0};
     int sung = 0, judgedVoice = 0, judgedOther = 0, notJudged = 0, turn = 0;
@@ -156,27 +166,37 @@ int main() {
                 PlayedNote singer{singers[turn++ % 2], voiceKey, 100, true, 800, 900, 200};
                 auto voice = renderNote(*synth, singer);
                 scaleToPeak(voice, -6);
-                const std::size_t voiceOnset = onsetSample(singer, rate);
-                const auto sentAt =
-                    onsetSample(game, rate) - std::size_t(OutputLatencyMs * rate / 1000);
-                Room room(rate, rules);
-                room.hear(key, echo, sentAt, voice);
-                ++sung;
-                cpu += room.cpu;
-                audio += double(std::max(echo.size(), voice.size())) / rate;
-                const auto& got = room.heard.notes;
-                if (got.empty()) {
-                    ++notJudged;
-                    std::printf("  not judged: game %s %d, voice %d (%s)\n", program.name, key,
-                                voiceKey, room.silencings ? "silenced" : "not silenced");
-                } else if (got.front().first == voiceKey) {
-                    ++judgedVoice;
-                    latency.push_back(1000.0 * (double(got.front().second) - double(voiceOnset)) /
-                                      rate);
-                } else {
-                    ++judgedOther;
-                    std::printf("  judged as %d: game %s %d, voice %d\n", got.front().first,
-                                program.name, key, voiceKey);
+                for (int take = 0; take < takes; ++take) {
+                    // Each take begins a little later within a block, and the game
+                    // falls silent up to two blocks after it was asked to, as a
+                    // sound server's round trip has it.
+                    const std::size_t shift = std::size_t(take * 97) % 480;
+                    std::vector<float> lateEcho(shift, 0.0f), lateVoice(shift, 0.0f);
+                    lateEcho.insert(lateEcho.end(), echo.begin(), echo.end());
+                    lateVoice.insert(lateVoice.end(), voice.begin(), voice.end());
+                    const std::size_t voiceOnset = onsetSample(singer, rate) + shift;
+                    const auto sentAt = onsetSample(game, rate) + shift -
+                                        std::size_t(OutputLatencyMs * rate / 1000);
+                    Room room(rate, rules);
+                    room.hear(key, lateEcho, sentAt, lateVoice, take % 3);
+                    ++sung;
+                    cpu += room.cpu;
+                    audio += double(std::max(echo.size(), voice.size())) / rate;
+                    const auto& got = room.heard.notes;
+                    if (got.empty()) {
+                        ++notJudged;
+                        std::printf("  not judged: game %s %d, voice %d (%s, take %d)\n",
+                                    program.name, key, voiceKey,
+                                    room.silencings ? "silenced" : "not silenced", take);
+                    } else if (got.front().first == voiceKey) {
+                        ++judgedVoice;
+                        latency.push_back(1000.0 *
+                                          (double(got.front().second) - double(voiceOnset)) / rate);
+                    } else {
+                        ++judgedOther;
+                        std::printf("  judged as %d: game %s %d, voice %d (take %d)\n",
+                                    got.front().first, program.name, key, voiceKey, take);
+                    }
                 }
             }
         }
