@@ -24,10 +24,9 @@ double decibels(const double (&powers)[4]) {
 }
 } // namespace
 
-std::unique_ptr<MicrophoneInput> MicrophoneInput::create(double sampleRate, MidiInProc proc,
-                                                         uintptr_t instance,
-                                                         std::shared_ptr<const ListenChoices> choices,
-                                                         const GateRules& gate) {
+std::unique_ptr<MicrophoneInput>
+MicrophoneInput::create(double sampleRate, MidiInProc proc, uintptr_t instance,
+                        std::shared_ptr<const ListenChoices> choices, const GateRules& gate) {
     auto listener = NoteListener::create(sampleRate);
     auto beside = NoteListener::create(sampleRate);
     if (!listener || !beside || !choices)
@@ -43,7 +42,8 @@ MicrophoneInput::MicrophoneInput(MidiInProc proc, uintptr_t instance,
     : m_proc(proc), m_instance(instance), m_choices(std::move(choices)),
       m_listener(std::move(listener)), m_beside(std::move(beside)),
       m_canceller(m_listener->detector().sampleRate(), 20.0),
-      m_gate(m_listener->detector().sampleRate(), gate), m_gateRules(gate), m_hop(m_listener->detector().hopSize()) {
+      m_gate(m_listener->detector().sampleRate(), gate), m_gateRules(gate),
+      m_hop(m_listener->detector().hopSize()) {
     m_partial.reserve(m_hop);
     m_cancelled.resize(m_hop);
 }
@@ -64,8 +64,8 @@ void MicrophoneInput::outputSent(uint32_t message) {
     if (kind == 1) {
         m_gameKey.store(int(data1), std::memory_order_relaxed);
         const uint32_t pc = data1 % 12;
-        classes = m_gameClasses.load(std::memory_order_relaxed) | 1u << pc |
-                  1u << ((pc + 1) % 12) | 1u << ((pc + 11) % 12);
+        classes = m_gameClasses.load(std::memory_order_relaxed) | 1u << pc | 1u << ((pc + 1) % 12) |
+                  1u << ((pc + 11) % 12);
     }
     // Without a note-off the game's notes ring on together until it falls silent.
     m_gameClasses.store(classes, std::memory_order_release);
@@ -237,9 +237,10 @@ void MicrophoneInput::hearHop(const float* samples, std::size_t count) {
         m_silenceWish.store(true);
     if (m_verdict == EchoGate::Verdict::SilenceGame || m_verdict == EchoGate::Verdict::Opens) {
         // What the listener made of the game's note until now is forgotten:
-        // the pupil's own note is judged from here, unless it was judged
-        // already over the game's note.
-        m_listener->forget();
+        // the pupil's own note is judged from what is heard from here (the
+        // game's note still fills the window), unless it was judged already
+        // over the game's note.
+        m_listener->hearFromNow();
         if (m_besideAnswered)
             m_listener->answeredElsewhere(m_besideNote);
         m_besideAnswered = false;

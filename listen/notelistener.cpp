@@ -64,6 +64,11 @@ void NoteListener::forget() {
     m_answerLevelDb = -200;
 }
 
+void NoteListener::hearFromNow() {
+    forget();
+    m_soundSince = m_fed;
+}
+
 void NoteListener::answeredElsewhere(int note) {
     m_levels.clear();
     m_lastAnswer = note;
@@ -118,6 +123,7 @@ void NoteListener::hear(const PitchFrame& frame, std::vector<HeardNote>& answers
     judged.hiss = frame.levelDb >= m_rules.hissDb && frame.confidence < m_rules.hissConfidence;
     judged.note = key.note;
     judged.cents = key.cents;
+    m_fed = frame.endSample;
     if (frame.levelDb < m_rules.silenceDb)
         m_soundSince = frame.endSample;
     // The window looks back over sound only since the silence before it.
@@ -263,16 +269,21 @@ bool NoteListener::overtoneOfLead(std::size_t holdStart) const {
     const std::size_t since = m_recent.size() - std::min(m_recent.size(), m_sinceOnset + 1);
     const std::size_t from =
         std::max(since, holdStart > m_leadFrames ? holdStart - m_leadFrames : 0);
-    const double below = 100.0 * (m_recent[holdStart].note - 12);
-    std::size_t heard = 0;
-    for (std::size_t i = from; i < holdStart; ++i) {
-        const Judged& j = m_recent[i];
-        heard += j.heard && j.confidence >= m_rules.choirConfidence &&
-                         std::abs(100.0 * j.note + j.cents - below) <= 100.0
-                     ? 1
-                     : 0;
+    // The note's second to fifth partials lie that far above it.
+    for (int above : {12, 19, 24, 28}) {
+        const double below = 100.0 * (m_recent[holdStart].note - above);
+        std::size_t heard = 0;
+        for (std::size_t i = from; i < holdStart; ++i) {
+            const Judged& j = m_recent[i];
+            heard += j.heard && j.confidence >= m_rules.choirConfidence &&
+                             std::abs(100.0 * j.note + j.cents - below) <= 100.0
+                         ? 1
+                         : 0;
+        }
+        if (double(heard) * m_hopSeconds * 1000.0 >= m_rules.octaveLeadMs)
+            return true;
     }
-    return double(heard) * m_hopSeconds * 1000.0 >= m_rules.octaveLeadMs;
+    return false;
 }
 
 bool NoteListener::cameWandering(std::size_t holdStart) const {
@@ -347,7 +358,7 @@ bool NoteListener::steadyVibrato(int& note, double& cents, std::size_t& frames) 
         const double p = pitches[i];
         const int now = p > centre + m_rules.vibratoCrossingCents   ? 1
                         : p < centre - m_rules.vibratoCrossingCents ? -1
-                                                                     : 0;
+                                                                    : 0;
         if (now != 0 && now != side) {
             if (side != 0) {
                 if (++crossings > 1) {

@@ -23,7 +23,7 @@ struct ListeningRules {
     // takes most of a piano's or a trumpet's notes from C' up within 75 ms;
     // the shorter the hold, the more spoken vowels hold still for it.
     double holdMs = 55;
-    double maxCentsOff = 40;    // a pupil a little out of tune still counts
+    double maxCentsOff = 40; // a pupil a little out of tune still counts
     // A pitch still moving faster than this over the hold is a glide (or
     // speech), not a note; a vibrato stands still at its turns.
     double maxDriftCentsPerSecond = 300;
@@ -80,7 +80,7 @@ struct ListeningRules {
     double vibratoHoldMs = 300;
     double maxVibratoSpanCents = 110;
     int minVibratoCrossings = 3;
-    double vibratoCrossingCents = 8; // beyond the centre, either way, to count
+    double vibratoCrossingCents = 8;   // beyond the centre, either way, to count
     double maxVibratoUnevenness = 1.6; // the longest half swing against the shortest
     double maxVibratoCentreCents = 25; // off the key
     // A syllable: its vowel comes out of a hiss ("s", "sch", "f", "ch"), a
@@ -130,6 +130,10 @@ public:
     // Whatever was heard so far is not held against what follows: the next
     // steady key answers, even the one heard last.
     void forget();
+    // As forget(), and what the windows still hold from before now counts
+    // toward no hold: a sound that stopped just now (the game's note fallen
+    // silent) must not answer through the look-back of the window.
+    void hearFromNow();
 
     // That key was answered by another ear on the same sound: it is held as
     // this listener's own answer, and does not answer again without a new onset.
@@ -172,6 +176,7 @@ private:
     int m_lastAnswer = -1;          // -1: the next steady key answers whatever it is
     std::size_t m_silentRun = 0;
     uint64_t m_soundSince = 0;     // the end of the latest silent hop
+    uint64_t m_fed = 0;            // samples judged so far
     bool m_rising = false;         // the level is still rising from the latest onset
     double m_levelDb = -200;       // over the last 20 ms
     double m_quietestDb = -200;    // of the onset span, before the latest hop

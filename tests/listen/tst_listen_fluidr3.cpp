@@ -96,14 +96,25 @@ void TestListenFluidR3::pupilOverTheGamesNote_data() {
     QTest::addColumn<int>("gameNote");
     QTest::addColumn<int>("pupilProgram");
     QTest::addColumn<int>("pupilNote");
+    // Where in a block of the capture it all begins, and how many blocks the
+    // game's note still sounds once the game was asked to silence it.
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("lag");
     // The choir's low vibrato swings from 50 cents below the key to 26 above.
     QTest::newRow("a choir's wide vibrato, once the game's note is silenced")
-        << 0 << 48 << 52 << 43;
+        << 0 << 48 << 52 << 43 << 0 << 0;
     // The choir swells in too slowly to open the gate, and the two notes
     // together have no steady pitch.
-    QTest::newRow("a choir swelling in a fourth below a flute") << 73 << 52 << 52 << 47;
-    QTest::newRow("a choir swelling in a fifth above a flute") << 73 << 56 << 52 << 63;
-    QTest::newRow("a choir swelling in a fifth above a voice") << 53 << 48 << 52 << 55;
+    QTest::newRow("a choir swelling in a fourth below a flute") << 73 << 52 << 52 << 47 << 0 << 0;
+    QTest::newRow("a choir swelling in a fifth above a flute") << 73 << 56 << 52 << 63 << 0 << 0;
+    QTest::newRow("a choir swelling in a fifth above a voice") << 53 << 48 << 52 << 55 << 0 << 0;
+    // Its fifth partial, two octaves and a third up, is heard through the
+    // short window before its fundamental holds.
+    QTest::newRow("a low choir's fifth partial, once the game's note is silenced")
+        << 71 << 48 << 52 << 43 << 291 << 0;
+    // The window still holds the game's note after it fell silent.
+    QTest::newRow("a violin's note sounding two blocks after it was silenced")
+        << 40 << 60 << 53 << 55 << 194 << 2;
 }
 
 void TestListenFluidR3::pupilOverTheGamesNote() {
@@ -111,14 +122,18 @@ void TestListenFluidR3::pupilOverTheGamesNote() {
     QFETCH(int, gameNote);
     QFETCH(int, pupilProgram);
     QFETCH(int, pupilNote);
+    QFETCH(int, shift);
+    QFETCH(int, lag);
     const double rate = m_synth->sampleRate();
     // The game's note held, back from the loudspeakers at -12 dBFS; the pupil
     // at -6 dBFS, 0.7 s into it.
     const PlayedNote game{gameProgram, gameNote, 110, false, 100, 3000, 300};
     auto echo = renderNote(*m_synth, game);
     scaleToPeak(echo, -12);
+    echo.insert(echo.begin(), std::size_t(shift), 0.0f);
     auto voice = renderNote(*m_synth, {pupilProgram, pupilNote, 100, true, 800, 900, 200});
     scaleToPeak(voice, -6);
+    voice.insert(voice.begin(), std::size_t(shift), 0.0f);
     std::vector<int> answers;
     auto choices = std::make_shared<ListenChoices>();
     auto input = MicrophoneInput::create(
@@ -131,19 +146,24 @@ void TestListenFluidR3::pupilOverTheGamesNote() {
     QVERIFY(input);
     input->start();
     // The game's note reaches the loudspeakers 30 ms after it is sent.
-    const std::size_t sentAt = onsetSample(game, rate) - std::size_t(0.03 * rate);
+    const std::size_t sentAt = onsetSample(game, rate) + shift - std::size_t(0.03 * rate);
     const std::size_t block = std::size_t(rate / 100);
-    bool silent = false;
+    bool silenced = false;
+    int sounding = -1; // blocks the game's note still sounds
     std::vector<float> part(block);
     for (std::size_t at = 0; at < echo.size(); at += block) {
         if (at <= sentAt && sentAt < at + block)
             input->outputSent(0x90 | uint32_t(gameNote) << 8 | 127u << 16);
         const std::size_t count = std::min(block, echo.size() - at);
         for (std::size_t i = 0; i < count; ++i)
-            part[i] = (at + i < voice.size() ? voice[at + i] : 0.0f) + (silent ? 0.0f : echo[at + i]);
+            part[i] = (at + i < voice.size() ? voice[at + i] : 0.0f) +
+                      (sounding == 0 ? 0.0f : echo[at + i]);
         input->hear(part.data(), count);
-        if (!silent && input->wantsSilence()) {
-            silent = true; // as the game silences its note on whatever output it uses
+        if (sounding > 0)
+            --sounding;
+        if (!silenced && input->wantsSilence()) {
+            silenced = true; // as the game silences its note on whatever output it uses
+            sounding = lag;
             input->outputSent(0xB0 | 0x78u << 8);
         }
     }
